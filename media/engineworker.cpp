@@ -11,6 +11,10 @@
 
 #include <vlc/vlc.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
 #include <vector>
 
 using namespace EngineDetail;
@@ -65,6 +69,27 @@ void onVlcEvent(const libvlc_event_t *event, void *opaque)
     std::lock_guard lock(slot->bridge->mutex);
     if (slot->bridge->worker)
         slot->bridge->worker->postEvent(slot->serial, event->type, value);
+}
+
+// The library's older HTTP client opens a station again by itself, at once
+// and for ever, when a SHOUTcast station ("ICY 200 OK") hangs up: no event
+// tells of it, only this line of its log. Counted as breaks, such a station
+// is given up like any other that keeps breaking off.
+constexpr char kLibraryReconnectLine[] = "got disconnected, trying to reconnect";
+
+void onVlcLog(void *opaque, int level, const libvlc_log_t *, const char *fmt, va_list args)
+{
+    auto *bridge = static_cast<Bridge *>(opaque);
+    if (bridge->echoLog) {
+        std::vfprintf(stderr, fmt, args);
+        std::fputc('\n', stderr);
+    }
+    if (level != LIBVLC_DEBUG || std::strcmp(fmt, kLibraryReconnectLine) != 0)
+        return;
+    const quint64 serial = bridge->current.load();
+    std::lock_guard lock(bridge->mutex);
+    if (bridge->worker)
+        bridge->worker->postLibraryReconnect(serial);
 }
 
 void onAudioPlay(void *opaque, const void *samples, unsigned count, int64_t pts)
@@ -200,7 +225,8 @@ void EngineWorker::ensureInstance()
         "--no-lua",
         caching.constData(),
     };
-    if (qEnvironmentVariableIsEmpty("BRELO_VLC_VERBOSE"))
+    m_bridge->echoLog = !qEnvironmentVariableIsEmpty("BRELO_VLC_VERBOSE");
+    if (!m_bridge->echoLog)
         args.push_back("--quiet");
     if (!m_options.video) {
         // With no window VLC may pick a terminal video output.
@@ -208,8 +234,11 @@ void EngineWorker::ensureInstance()
         args.push_back("--vout=dummy");
     }
     m_vlc = libvlc_new(int(args.size()), args.data());
-    if (m_vlc)
-        libvlc_set_user_agent(m_vlc, "Brelo Player", kUserAgent.constData());
+    if (!m_vlc)
+        return;
+    libvlc_set_user_agent(m_vlc, "Brelo Player", kUserAgent.constData());
+    // Also keeps the library's own messages off standard error unless asked.
+    libvlc_log_set(m_vlc, onVlcLog, m_bridge.get());
 }
 
 void EngineWorker::startLibrary()
@@ -582,6 +611,25 @@ void EngineWorker::postTitle(quint64 serial, const QString &title, bool stationN
         Qt::QueuedConnection);
 }
 
+void EngineWorker::postLibraryReconnect(quint64 serial)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial] {
+            if (!m_slot || m_slot->serial != serial || !m_flowing)
+                return;
+            qCWarning(lcMedia) << "the library opened the station again by itself" << forLog(m_entry);
+            if (!countBreak()) {
+                dropPlayer();
+                giveUpStation();
+                return;
+            }
+            // Sound from this new connection on is what has to hold.
+            m_flowStart.start();
+        },
+        Qt::QueuedConnection);
+}
+
 void EngineWorker::noteTitle(const QString &title, bool stationName)
 {
     (stationName ? m_stationName : m_streamTitle) = title;
@@ -617,22 +665,35 @@ void EngineWorker::setStatus(Status s, Reason reason, int detail)
     emit statusChanged(s, reason, detail);
 }
 
+bool EngineWorker::countBreak()
+{
+    const bool steady = m_flowStart.isValid() && m_flowStart.elapsed() >= kSteadyFlowMs;
+    m_quickBreaks = steady ? 1 : m_quickBreaks + 1;
+    qCWarning(lcMedia) << "connection lost" << forLog(currentCandidate()) << "break" << m_quickBreaks
+                       << "in a row";
+    return m_quickBreaks <= kMaxQuickBreaks;
+}
+
+void EngineWorker::giveUpStation()
+{
+    // An overloaded server that sheds its listeners every few seconds
+    // would otherwise be opened again for as long as the channel stays.
+    qCWarning(lcMedia) << "station given up after" << kMaxQuickBreaks << "quick breaks";
+    m_timeout->stop();
+    cancelReconnect();
+    m_quickBreaks = 0;
+    m_entry.clear();
+    clearTitles();
+    setStatus(Status::Failed, Reason::ConnectionLost);
+}
+
 void EngineWorker::connectionBroke()
 {
     m_lostEntry = currentCandidate();
-    const bool steady = m_flowStart.isValid() && m_flowStart.elapsed() >= kSteadyFlowMs;
-    m_quickBreaks = steady ? 1 : m_quickBreaks + 1;
-    qCWarning(lcMedia) << "connection lost" << forLog(m_lostEntry) << "break" << m_quickBreaks << "in a row";
+    const bool again = countBreak();
     dropPlayer();
-    if (m_quickBreaks > kMaxQuickBreaks) {
-        // An overloaded server that sheds its listeners every few seconds
-        // would otherwise be opened again for as long as the channel stays.
-        qCWarning(lcMedia) << "station given up after" << kMaxQuickBreaks << "quick breaks";
-        m_timeout->stop();
-        cancelReconnect();
-        m_quickBreaks = 0;
-        m_entry.clear();
-        setStatus(Status::Failed, Reason::ConnectionLost);
+    if (!again) {
+        giveUpStation();
         return;
     }
     // The waits between attempts go on growing from one quick break to the
@@ -750,6 +811,8 @@ void EngineWorker::shutdown()
         m_bridge->worker = nullptr;
     }
     if (m_vlc) {
+        // The bridge's worker is gone; no message need reach it any more.
+        libvlc_log_unset(m_vlc);
         // Players still on the reaper hold references of their own.
         libvlc_release(m_vlc);
         m_vlc = nullptr;

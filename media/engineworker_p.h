@@ -50,6 +50,7 @@ public:
     void postAudio(quint64 serial);
     // An in-band title or the station's name, from a reading thread.
     void postTitle(quint64 serial, const QString &title, bool stationName);
+    void postLibraryReconnect(quint64 serial);
 
 public slots:
     // Loads the library ahead of the first address, so that a library that
@@ -92,6 +93,10 @@ private:
     // at once and then with a growing pause, until it plays or the channel
     // is left. One attempt at a time.
     void connectionBroke();
+    // One more break of the station's sound; false once it broke off too
+    // often in a row, each time after too little sound, to try again.
+    bool countBreak();
+    void giveUpStation();
     void scheduleReconnect();
     void cancelReconnect();
     // After a re-buffering: raises the station's buffer; true when it

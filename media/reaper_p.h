@@ -27,6 +27,8 @@ struct Bridge {
     EngineWorker *worker = nullptr;  // guarded by mutex; null once shut down
     std::atomic<quint64> current{0};
     Engine::AudioTap tap;
+    // The library's messages go to standard error as well (BRELO_VLC_VERBOSE).
+    bool echoLog = false;
 };
 
 // One libVLC player: a fresh one per attempt, so a call hung inside an old

@@ -110,6 +110,37 @@ private slots:
         QCOMPARE(engine->status(), MediaEngine::Status::Stopped);
     }
 
+    void aStationThatKeepsHangingUpIsGivenUp()
+    {
+        // An overloaded server shedding its listeners: a second of sound,
+        // then the connection closes, every time. libVLC itself opens such
+        // a station again, at once, without a word to the engine.
+        server.addStream("/shedding", {.toneHz = 520, .dropAfterMs = 1000});
+        const int before = server.requests("/shedding");
+        QElapsedTimer clock;
+        clock.start();
+        engine->setURL(server.url("/shedding"));
+        QTRY_VERIFY2_WITH_TIMEOUT(engine->status() == MediaEngine::Status::Failed,
+                                  qPrintable(engine->statusText()), 60000);
+        const qint64 gaveUpAfter = clock.elapsed();
+        const int requests = server.requests("/shedding") - before;
+        qInfo("given up after %lld ms and %d requests", gaveUpAfter, requests);
+        QCOMPARE(engine->reason(), MediaEngine::Reason::ConnectionLost);
+        QCOMPARE(engine->statusText(), QStringLiteral("A conexão com a estação foi perdida"));
+        // A handful of attempts, not one a second for as long as the
+        // channel stays chosen.
+        QVERIFY2(requests >= 3 && requests <= 8, qPrintable(QString::number(requests)));
+        // Given up means nobody comes any more.
+        QTest::qWait(3000);
+        QCOMPARE(server.requests("/shedding") - before, requests);
+        QCOMPARE(server.openConnections("/shedding"), 0);
+        // Chosen again, it is tried afresh.
+        detector.reset();
+        engine->setURL(server.url("/shedding"));
+        QVERIFY2(detector.waitForTone(520, tones, 8000), qPrintable(engine->statusText()));
+        engine->stop();
+    }
+
     void oneConnectionPerStart()
     {
         const int before = server.requests("/live");
