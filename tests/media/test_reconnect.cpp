@@ -1,6 +1,8 @@
 #include "enginefixture.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace EngineTest;
 
@@ -108,6 +110,47 @@ private slots:
         QTest::qWait(4000);
         QCOMPARE(server.requests(), requests);
         QCOMPARE(engine->status(), MediaEngine::Status::Stopped);
+    }
+
+    void attemptsAreCountedOnceEachAtTheirPace()
+    {
+        playStation();
+        // Each attempt as the engine announces it; a failed attempt must
+        // not leave a time-out that fires during the next wait, counts a
+        // failure of its own and skips an attempt.
+        QList<int> attempts;
+        connect(engine->engine(), &EngineService::statusChanged, this,
+                [&](Engine::Status status, Engine::Reason, int detail) {
+                    if (status == Engine::Status::Reconnecting
+                        && (attempts.isEmpty() || attempts.last() != detail))
+                        attempts << detail;
+                });
+        const quint16 port = server.port();
+        server.goDownFor(60000);
+        // Once the engine waits for its first attempt (libVLC's own, at
+        // once, found the port closed), the station is back on its port,
+        // takes each connection and hangs up at once: every attempt fails
+        // fast with an error, and is counted.
+        QTRY_VERIFY_WITH_TIMEOUT(!attempts.isEmpty(), 10000);
+        QTcpServer refusing;
+        QVERIFY(refusing.listen(QHostAddress::LocalHost, port));
+        int connections = 0;
+        connect(&refusing, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = refusing.nextPendingConnection()) {
+                ++connections;
+                s->abort();
+                s->deleteLater();
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(attempts.size() >= 4, 30000);
+        engine->stop();
+        disconnect(engine->engine(), &EngineService::statusChanged, this, nullptr);
+        refusing.close();
+        server.goDownFor(0);
+        const int first = attempts.first();
+        QCOMPARE(attempts.mid(0, 4), QList<int>({first, first + 1, first + 2, first + 3}));
+        // The last one announced was still waiting; each before it came.
+        QCOMPARE(connections, 3);
     }
 
     void aStationThatKeepsHangingUpIsGivenUp()
