@@ -7,27 +7,83 @@
 #include <QSslSocket>
 
 #include <netdb.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 namespace {
 
 constexpr int kPollMs = 50;  // how soon a cancel is seen
 
+// One name lookup handed to glibc's own lookup threads. Whoever finishes
+// last of the two owners (the reader that asked, the notice of the lookup's
+// end) frees it: a reader that gives up on a resolver that does not answer
+// must not wait for it, nor leave it writing into freed memory.
+struct Lookup {
+    QByteArray host;
+    addrinfo hints{};
+    gaicb request{};
+    sigevent done{};
+    std::atomic<int> owners{2};
+};
+
+void release(Lookup *lookup)
+{
+    if (--lookup->owners > 0)
+        return;
+    if (lookup->request.ar_result)
+        freeaddrinfo(lookup->request.ar_result);
+    delete lookup;
+}
+
+void lookupEnded(sigval value)
+{
+    release(static_cast<Lookup *>(value.sival_ptr));
+}
+
+}  // namespace
+
 // The host's first address, looked up here rather than by Qt, whose lookups
-// run in a pool that the process's exit waits for.
-QString addressOf(const QString &host)
+// run in a pool that the process's exit waits for; in steps, so that another
+// channel chosen meanwhile ends the wait at once.
+QString IcyReader::addressOf(const QString &host) const
 {
     if (!QHostAddress(host).isNull())
         return host;
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *res = nullptr;
-    if (getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &res) != 0 || !res)
+    auto *lookup = new Lookup;
+    lookup->host = host.toUtf8();
+    lookup->hints.ai_socktype = SOCK_STREAM;
+    lookup->request.ar_name = lookup->host.constData();
+    lookup->request.ar_request = &lookup->hints;
+    lookup->done.sigev_notify = SIGEV_THREAD;
+    lookup->done.sigev_notify_function = lookupEnded;
+    lookup->done.sigev_value.sival_ptr = lookup;
+    gaicb *requests[] = {&lookup->request};
+    if (getaddrinfo_a(GAI_NOWAIT, requests, 1, &lookup->done) != 0) {
+        delete lookup;
         return {};
-    const QHostAddress a(res->ai_addr);
-    freeaddrinfo(res);
-    return a.toString();
+    }
+    const QDeadlineTimer deadline(m_timeoutMs);
+    while (gai_error(&lookup->request) == EAI_INPROGRESS) {
+        if (m_cancelled || deadline.hasExpired()) {
+            qCDebug(lcMedia) << "name lookup abandoned:" << host << (m_cancelled ? "cancelled" : "timed out");
+            // A request not yet started is dropped with no notice to come.
+            if (gai_cancel(&lookup->request) == EAI_CANCELED)
+                release(lookup);
+            release(lookup);
+            return {};
+        }
+        const timespec step{0, kPollMs * 1000 * 1000};
+        const gaicb *waiting[] = {&lookup->request};
+        gai_suspend(waiting, 1, &step);
+    }
+    QString address;
+    if (gai_error(&lookup->request) == 0 && lookup->request.ar_result)
+        address = QHostAddress(lookup->request.ar_result->ai_addr).toString();
+    release(lookup);
+    return address;
 }
+
+namespace {
 
 QByteArray header(const QByteArray &headers, const QByteArray &name)
 {

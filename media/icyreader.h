@@ -44,6 +44,7 @@ public:
     QByteArray referrer;
 
 private:
+    QString addressOf(const QString &host) const;
     bool connectTo(const QUrl &url);
     bool readHeaders(QByteArray *headers);
     bool waitFor(const std::function<bool()> &done, int timeoutMs);

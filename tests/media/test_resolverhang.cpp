@@ -1,6 +1,9 @@
 #include "enginefixture.h"
 
+#include "media/icyreader.h"
 #include "support/silentnameserver.h"
+
+#include <thread>
 
 using namespace EngineTest;
 
@@ -54,6 +57,30 @@ private slots:
             QVERIFY2(stall.isEmpty(), qPrintable(stall));
         }
         engine.shutdown(500);
+    }
+
+    void aSecureStationsLookupEndsWhenAnotherIsChosen()
+    {
+        // The engine reads secure stations itself; the lookup of a name
+        // nobody answers for must end when the listener moves on, not hold
+        // the library's thread (and the clean-up behind it) for ten seconds.
+        IcyReader reader(QUrl(QStringLiteral("https://estacao-muda.example.com/aovivo")), 30000,
+                         "BreloPlayer");
+        std::atomic<bool> opened{true}, done{false};
+        std::thread opener([&] {
+            opened = reader.open();
+            done = true;
+        });
+        QTest::qWait(500);  // well inside the lookup
+        QVERIFY(!done);
+        QElapsedTimer t;
+        t.start();
+        reader.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        const qint64 took = t.elapsed();
+        opener.join();
+        QVERIFY(!opened);
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
     }
 
     void shutdownReturnsInTimeWhileALookupHangs()
